@@ -1,0 +1,3 @@
+#include "app/AppDelegate.h"
+
+int main(int argc, char** argv) { return DIRIDivadeDud::main(argc, argv); }
