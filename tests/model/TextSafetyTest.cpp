@@ -187,8 +187,8 @@ private Q_SLOTS:
         row("bearer: after a tab", "sent Bearer\tabc.def-ghi", "sent •••");
         row("bearer: after an ideographic space", "送信 BEARER　abc~+/=", "送信 •••");
         row("bearer: an address after it is masked whole", "invalid Bearer https://x.test/cb?code=s3cr3tc0de next",
-            "invalid Bearer ••• next");
-        row("bearer: repeated before an address", "Bearer Bearer http://x.test/?t=abc", "••• •••");
+            "invalid ••• next");
+        row("bearer: repeated before an address", "Bearer Bearer http://x.test/?t=abc", "•••");
         row("bearer: the scheme written twice", "got Bearer Bearer abc123def rejected", "got ••• rejected");
         row("bearer: the scheme written three times", "Bearer  bearer\tBEARER abc123def", "•••");
         row("bearer: the scheme alone, twice", "Bearer Bearer", "•••");
@@ -197,6 +197,7 @@ private Q_SLOTS:
         row("bearer: a key and value after it", "Bearer password=hunter2 ok", "••• ok");
         row("bearer: padding, then the next word", "Bearer abc== ok", "••• ok");
         row("bearer: values that run into the next key", "Bearer token= secret: hunter2 ok", "••• ok");
+        row("basic: a credential glued to an address", "basic YWxhZGRpbjpvcGVuc2VzYW1lhttps://a.b/?t=1 ok", "••• ok");
         row("basic: an address after it is masked whole", "Basic ftp://u:hunter2@files.test/a",
             "Basic ftp://•••@files.test/a");
         row("basic: padded", "Basic dXNlcjpwYXNzd29yZA== rejected", "••• rejected");
