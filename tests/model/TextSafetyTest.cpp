@@ -196,7 +196,8 @@ private Q_SLOTS:
         row("bearer: a header after it", "Bearer X-Api-Key: 0f3c9a ok", "••• ok");
         row("bearer: a key and value after it", "Bearer password=hunter2 ok", "••• ok");
         row("bearer: padding, then the next word", "Bearer abc== ok", "••• ok");
-        row("bearer: values that run into the next key", "Bearer token= secret: hunter2 ok", "••• ok");
+        row("bearer: values that run into the next key", "Bearer token: secret: hunter2 ok", "••• ok");
+        row("bearer: padding, then a key", "Bearer abc==はapi_key = hunter2 ok", "•••は••• ok");
         row("basic: a credential glued to an address", "basic YWxhZGRpbjpvcGVuc2VzYW1lhttps://a.b/?t=1 ok", "••• ok");
         row("basic: an address after it is masked whole", "Basic ftp://u:hunter2@files.test/a",
             "Basic ftp://•••@files.test/a");
