@@ -136,6 +136,15 @@ private Q_SLOTS:
         QTest::newRow("cut by user-perceived characters")
             << text("👍🏽👍🏽👍🏽") << 2 << text("👍🏽👍🏽");
         QTest::newRow("not trimmed again after the cut") << text("ab cd") << 3 << text("ab ");
+        // JSON may carry an unpaired surrogate ("\ud83d"); the rest of the text is masked all the same.
+        const QString lone(QChar(0xD83D));
+        QTest::newRow("a lone surrogate before a secret")
+            << QVariant(lone + QStringLiteral(" token: abc123 https://x.test/?c=1")) << 180
+            << QVariant(QStringLiteral("\uFFFD ••• •••"));
+        QTest::newRow("a lone low surrogate at the end")
+            << QVariant(QStringLiteral("password=hunter2 ") + QChar(0xDC00)) << 180
+            << QVariant(QStringLiteral("••• \uFFFD"));
+        QTest::newRow("a pair stays") << text("ok 👍 password=x") << 180 << text("ok 👍 •••");
     }
 
     void safeMessage() {
@@ -177,6 +186,21 @@ private Q_SLOTS:
         kept("key: no separator", "Authorization failed for this account");
         row("bearer: after a tab", "sent Bearer\tabc.def-ghi", "sent •••");
         row("bearer: after an ideographic space", "送信 BEARER　abc~+/=", "送信 •••");
+        row("bearer: an address after it is masked whole", "invalid Bearer https://x.test/cb?code=s3cr3tc0de next",
+            "invalid ••• next");
+        row("bearer: repeated before an address", "Bearer Bearer http://x.test/?t=abc", "•••");
+        row("bearer: the scheme written twice", "got Bearer Bearer abc123def rejected", "got ••• rejected");
+        row("bearer: the scheme written three times", "Bearer  bearer\tBEARER abc123def", "•••");
+        row("bearer: the scheme alone, twice", "Bearer Bearer", "•••");
+        row("bearer: a key name after it", "Invalid Bearer token: abc123xyz", "Invalid •••");
+        row("bearer: a header after it", "Bearer X-Api-Key: 0f3c9a ok", "••• ok");
+        row("bearer: a key and value after it", "Bearer password=hunter2 ok", "••• ok");
+        row("bearer: padding, then the next word", "Bearer abc== ok", "••• ok");
+        row("bearer: values that run into the next key", "Bearer token: secret: hunter2 ok", "••• ok");
+        row("bearer: padding, then a key", "Bearer abc==はapi_key = hunter2 ok", "•••は••• ok");
+        row("basic: a credential glued to an address", "basic YWxhZGRpbjpvcGVuc2VzYW1lhttps://a.b/?t=1 ok", "••• ok");
+        row("basic: an address after it is masked whole", "Basic ftp://u:hunter2@files.test/a",
+            "Basic ftp://•••@files.test/a");
         row("basic: padded", "Basic dXNlcjpwYXNzd29yZA== rejected", "••• rejected");
         row("basic: capitals, unpadded", "got BASIC dXNlcjpwYXNzd29yZA", "got •••");
         row("basic: in Japanese text", "認証「basic YWxhZGRpbjpvcGVuc2VzYW1l」失敗", "認証「•••」失敗");
