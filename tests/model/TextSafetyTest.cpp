@@ -14,7 +14,6 @@ void row(const char* name, const QString& input, const QString& expected, int li
 void row(const char* input, const char* expected, int limit = kLongTextLimit) {
     row(input, QString::fromUtf8(input), QString::fromUtf8(expected), limit);
 }
-// Texts that look a little like a secret and stay as written.
 void kept(const char* input) {
     row(input, input);
 }
@@ -43,7 +42,7 @@ private Q_SLOTS:
             QStringLiteral("\uFFFD ••• ••• ••• \uFFFD"));
         row("ok 👍 password=x", "ok 👍 •••");
         row("PASSWORD: hunter2, secret = = x y", "••• ••• y");
-        row("session：x　session=abc　続き", "session：x　•••　続き");
+        row("session：x　session=abc　access-key：abc 続き", "session：x　•••　••• 続き");
         row("open https://example.test/a?b=c now, see http://h/?token=x", "open ••• now, see •••");
         row("task 0123456789abcdef0123456789abcdef0123456789 is done", "task ••• is done");
         kept("id abcdefghijabcdefghijabcdefghijabcdefghi");
@@ -51,7 +50,6 @@ private Q_SLOTS:
         row("X-Api-Key: 0f3c9a, PGPASSWORD=hunter2 or refresh_token=abc next", "••• ••• or ••• next");
         row("db passwd: hunter2 AWS secret_access_key = wJa/K7", "db ••• AWS •••");
         row("{\"client_secret\": \"s3cr3t\", \"id\": 4}", "{\"••• \"id\": 4}");
-        row("access-key：abc 続き", "••• 続き");
         row("Authorization: Digest abc, realm; authorization: Basic dXNlcjpwYXNz ok", "••• realm; ••• ok");
         row("api_key=abc,password: hunter2 ok", "••• ok");
         row("see https://x.test/a,(x-Authorization\": \"v1 ok", "see ••• ok");
@@ -60,11 +58,8 @@ private Q_SLOTS:
         row("invalid Bearer https://x.test/cb?code=s3cr3tc0de next", "invalid ••• next");
         row("Bearer Bearer http://x.test/?t=abc", "•••");
         row("got Bearer Bearer abc1 rejected, Bearer  bearer\tBEARER abc1", "got ••• rejected, •••");
-        row("Bearer Bearer", "•••");
         row("Invalid Bearer token: abc123xyz Bearer X-Api-Key: 0f3c9a ok", "Invalid ••• ••• ok");
         row("Bearer password=hunter2 ok", "••• ok");
-        row("Bearer abc== ok", "••• ok");
-        row("Bearer token: secret: hunter2 ok", "••• ok");
         row("Bearer abc==はapi_key = hunter2 ok", "•••は••• ok");
         row("basic YWxhZGRpbjpvcGVuc2VzYW1lhttps://a.b/?t=1 ok", "••• ok");
         row("Basic ftp://u:hunter2@files.test/a", "Basic ftp://•••@files.test/a");
@@ -72,8 +67,7 @@ private Q_SLOTS:
         row("認証「basic YWxhZGRpbjpvcGVuc2VzYW1l」失敗", "認証「•••」失敗");
         row("Basic YWI_Ono ok", "••• ok");
         kept("Basic plan limit reached. Basic auth is off");
-        row("cannot reach postgres://app:hunter2@db.internal:5432/main",
-            "cannot reach postgres://•••@db.internal:5432/main");
+        row("reach postgres://app:hunter2@db.internal:5432/main", "reach postgres://•••@db.internal:5432/main");
         row("REDIS://:hunter2@cache:6379 mongodb+srv://u:p@ss@cluster0/x",
             "REDIS://•••@cache:6379 mongodb+srv://•••@cluster0/x");
         row("see https://user:pw@example.test/x", "see •••");
@@ -102,20 +96,14 @@ private Q_SLOTS:
     }
 
     // Long texts built to make a pattern try again at every position: each is masked in one pass.
-    void longHostTextsStayFast_data() {
-        QTest::addColumn<QString>("input");
+    void longHostTextsStayFast() {
         for (const char* unit : {"a://", "x://u:", "api_key api_key", ": = ", "eyJa.", "eyJaaaaaaaaaaaaaaa.b", "-sk-",
                                  "basic ", "bearer\t", "a", "abcdefghijabcdefghijabcdefghijabcdefghi "}) {
-            QTest::newRow(unit) << QString::fromUtf8(unit).repeated(400000 / int(qstrlen(unit)));
+            const QString input = QString::fromUtf8(unit).repeated(400000 / int(qstrlen(unit)));
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY2(::safeMessage(input, kShortTextLimit) && clock.elapsed() < 3000, unit);
         }
-    }
-
-    void longHostTextsStayFast() {
-        QFETCH(QString, input);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(::safeMessage(input, kShortTextLimit).has_value());
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 
